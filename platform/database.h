@@ -4,11 +4,13 @@
 // (DataSet) in the style of the classic desktop database components, over QtSql.
 //
 // Connections
-//   Database::open(spec) takes either a file path (an SQLite database, created
-//   when missing) or a PostgreSQL URL:
+//   Database::open(spec) takes either a file path (an SQLite database) or a
+//   PostgreSQL URL:
 //     postgresql://user[:password]@host[:port]/dbname
 //     postgresql://user@/dbname?host=/path/to/socketdir   (Unix socket folder)
-//   ":memory:" opens a private in-memory SQLite database.
+//   ":memory:" opens a private in-memory SQLite database. A PostgreSQL URL may
+//   also name the socket folder as a percent-encoded host
+//   (postgresql://user@%2Fpath%2Fto%2Fsocketdir/dbname).
 //
 // Cursor semantics (DataSet)
 //   - After first() the cursor is on the first row; on an empty result eof()
@@ -185,9 +187,9 @@ protected:
         FieldKind kind;
     };
     virtual std::vector<Column> startWalk() = 0;
-    // Fetches the next row of the walk into out (size = column count); false at
-    // the end of the rows.
-    virtual bool fetchRow(std::vector<QVariant>& out) = 0;
+    // Fetches the next row of the walk into out[0..columns); false at the end
+    // of the rows. NULL values are stored as an invalid QVariant.
+    virtual bool fetchRow(QVariant* out) = 0;
     // Skips n rows of the walk without keeping them; returns how many were
     // actually skipped.
     virtual int skipRows(int n);
@@ -195,6 +197,8 @@ protected:
     virtual void endWalk() = 0;
     // Counts the rows of the result without walking it; -1 when not possible.
     virtual int countRows() { return -1; }
+    // Lets a subclass refine a field's kind after the columns are known.
+    void setColumnKind(int column, FieldKind kind);
 
     void notify(DataSetEvent event);
 
@@ -218,7 +222,6 @@ private:
     mutable int walkPos_ = 0;        // rows consumed by the walk so far
     mutable bool walkAtEnd_ = false; // the walk found the last row
     mutable int countCache_ = -1;
-    mutable std::vector<QVariant> scratch_;
     int columnCount_ = 0;
 
     std::vector<std::unique_ptr<Field>> allFields_;
@@ -251,10 +254,14 @@ public:
     // destroyed first (its destruction unlinks it).
     void setMasterParam(const QString& name, DataSet* master, const QString& masterField);
     void clearParams();
+    // States the kind of a result column where the back end cannot tell it
+    // (SQLite keeps dates as text and does not report declared types of
+    // query columns). Takes effect at the next open.
+    void setFieldKind(const QString& field, FieldKind kind);
 
 protected:
     std::vector<Column> startWalk() override;
-    bool fetchRow(std::vector<QVariant>& out) override;
+    bool fetchRow(QVariant* out) override;
     int skipRows(int n) override;
     void endWalk() override;
     int countRows() override;
@@ -268,12 +275,18 @@ private:
 };
 
 // A dataset over one table, its rows ordered by the first column.
+// Column kinds follow the declared column types (on SQLite: names holding
+// DATE or TIME are date-time, BOOL boolean, MONEY/CURRENCY/DECIMAL currency,
+// MEMO/CLOB memo, BLOB/BINARY/IMAGE blob).
 class TableDataSet : public SqlDataSet {
 public:
     explicit TableDataSet(Component* owner = nullptr) : SqlDataSet(owner) {}
     QString className() const override { return QStringLiteral("TTable"); }
     const QString& tableName() const { return table_; }
     void setTableName(const QString& table);
+
+protected:
+    std::vector<Column> startWalk() override;
 
 private:
     QString table_;
@@ -285,9 +298,11 @@ class Database {
 public:
     enum class Kind { Sqlite, PostgreSql };
 
+    enum class OpenMode { Existing, CreateIfMissing };
     // Opens a connection (see the header comment for the accepted forms).
-    // Throws VxError with an Italian message when it cannot connect.
-    static std::unique_ptr<Database> open(const QString& spec);
+    // An SQLite file must exist unless mode is CreateIfMissing. Throws VxError
+    // with an Italian message when it cannot connect.
+    static std::unique_ptr<Database> open(const QString& spec, OpenMode mode = OpenMode::Existing);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
