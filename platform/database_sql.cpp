@@ -76,15 +76,16 @@ FieldKind kindOfDeclared(const QString& declared, FieldKind fallback) {
         return FieldKind::Currency;
     if (t.contains(QLatin1String("MEMO")) || t.contains(QLatin1String("CLOB")))
         return FieldKind::Memo;
-    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("BINARY")) || t.contains(QLatin1String("IMAGE")) ||
-        t.contains(QLatin1String("GRAPHIC")))
+    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("BINARY")) ||
+        t.contains(QLatin1String("IMAGE")) || t.contains(QLatin1String("GRAPHIC")))
         return FieldKind::Blob;
     return fallback;
 }
 
 // The connection spec as it may be shown: without a password.
 QString displaySpec(const QString& spec) {
-    static const QRegularExpression password(QStringLiteral("^(postgres(?:ql)?://[^:@/]*):[^@/]*@"));
+    static const QRegularExpression password(
+        QStringLiteral("^(postgres(?:ql)?://[^:@/]*):[^@/]*@"));
     QString out = spec;
     out.replace(password, QStringLiteral("\\1@"));
     return out;
@@ -103,8 +104,9 @@ struct PgSpec {
 // postgresql://user[:password]@host[:port]/dbname[?key=value&...]; the host
 // may be a percent-encoded socket folder, or given as ?host=/folder.
 bool parsePgUrl(const QString& spec, PgSpec& out) {
-    static const QRegularExpression re(QStringLiteral(
-        "^postgres(?:ql)?://(?:([^:@/?]*)(?::([^@/?]*))?@)?([^/:?]*)(?::([0-9]{1,5}))?(?:/([^?]*))?(?:\\?(.*))?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^postgres(?:ql)?://(?:([^:@/?]*)(?::([^@/?]*))?@)?([^/"
+                       ":?]*)(?::([0-9]{1,5}))?(?:/([^?]*))?(?:\\?(.*))?$"));
     const QRegularExpressionMatch m = re.match(spec);
     if (!m.hasMatch())
         return false;
@@ -131,7 +133,8 @@ bool parsePgUrl(const QString& spec, PgSpec& out) {
             out.password = value;
         else if (key == QLatin1String("dbname"))
             out.dbname = value;
-        else if (!key.isEmpty() && !key.contains(QLatin1Char(';')) && !value.contains(QLatin1Char(';')))
+        else if (!key.isEmpty() && !key.contains(QLatin1Char(';')) &&
+                 !value.contains(QLatin1Char(';')))
             options << key + QLatin1Char('=') + value;
     }
     out.options = options.join(QLatin1Char(';'));
@@ -145,7 +148,8 @@ bool parsePgUrl(const QString& spec, PgSpec& out) {
 std::unique_ptr<Database> Database::open(const QString& spec, OpenMode mode) {
     std::unique_ptr<Database> db(new Database);
     db->connection_ = newConnectionName();
-    const bool isPg = spec.startsWith(QLatin1String("postgresql://")) || spec.startsWith(QLatin1String("postgres://"));
+    const bool isPg = spec.startsWith(QLatin1String("postgresql://")) ||
+                      spec.startsWith(QLatin1String("postgres://"));
     if (isPg) {
         PgSpec pg;
         if (!parsePgUrl(spec, pg))
@@ -172,7 +176,8 @@ std::unique_ptr<Database> Database::open(const QString& spec, OpenMode mode) {
     }
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         throwOpenError(spec, QStringLiteral("Il driver SQLite non è disponibile."));
-    if (spec.isEmpty() || (spec != QLatin1String(":memory:") && mode == OpenMode::Existing && !QFileInfo(spec).isFile()))
+    if (spec.isEmpty() || (spec != QLatin1String(":memory:") && mode == OpenMode::Existing &&
+                           !QFileInfo(spec).isFile()))
         throwOpenError(spec, QStringLiteral("Il file non esiste."));
     db->kind_ = Kind::Sqlite;
     QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->connection_);
@@ -228,8 +233,12 @@ QString Database::quoteName(const QString& identifier) const {
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-bool Database::transaction() { return QSqlDatabase::database(connection_, false).transaction(); }
-bool Database::commit() { return QSqlDatabase::database(connection_, false).commit(); }
+bool Database::transaction() {
+    return QSqlDatabase::database(connection_, false).transaction();
+}
+bool Database::commit() {
+    return QSqlDatabase::database(connection_, false).commit();
+}
 
 // ---------------------------------------------------------------- SqlDataSet
 
@@ -293,7 +302,8 @@ void SqlDataSet::setMasterParam(const QString& name, DataSet* master, const QStr
     p.master = master;
     p.masterField = masterField;
     if (master)
-        p.listenerId = master->addListener([this](DataSet* m, DataSetEvent e) { masterEvent(m, e); });
+        p.listenerId =
+            master->addListener([this](DataSet* m, DataSetEvent e) { masterEvent(m, e); });
     d->params.push_back(std::move(p));
 }
 
@@ -304,7 +314,9 @@ void SqlDataSet::clearParams() {
     d->params.clear();
 }
 
-void SqlDataSet::setFieldKind(const QString& field, FieldKind kind) { d->kinds.emplace_back(field, kind); }
+void SqlDataSet::setFieldKind(const QString& field, FieldKind kind) {
+    d->kinds.emplace_back(field, kind);
+}
 
 void SqlDataSet::masterEvent(DataSet* master, DataSetEvent event) {
     if (event == DataSetEvent::Destroyed) {
@@ -410,7 +422,8 @@ int SqlDataSet::countRows() {
         inner.chop(1);
     QSqlQuery q(QSqlDatabase::database(database_->connectionName(), false));
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + inner + QStringLiteral(") AS vx_count")))
+    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + inner +
+                   QStringLiteral(") AS vx_count")))
         return -1;
     for (const auto& p : d->params) {
         const QVariant v = p.master ? p.master->fieldValue(p.masterField) : p.value;
@@ -436,7 +449,8 @@ std::vector<DataSet::Column> TableDataSet::startWalk() {
     std::vector<Column> cols = SqlDataSet::startWalk();
     if (database() && database()->kind() == Database::Kind::Sqlite) {
         QSqlQuery q(QSqlDatabase::database(database()->connectionName(), false));
-        if (q.exec(QStringLiteral("PRAGMA table_info(") + database()->quoteName(table_) + QLatin1Char(')'))) {
+        if (q.exec(QStringLiteral("PRAGMA table_info(") + database()->quoteName(table_) +
+                   QLatin1Char(')'))) {
             while (q.next()) {
                 const QString column = q.value(1).toString();
                 const QString declared = q.value(2).toString();
@@ -460,7 +474,8 @@ TableDataSet* DatabaseModule::table(const QString& name) const {
     return nullptr;
 }
 
-std::unique_ptr<DatabaseModule> registerDatabaseModule(const QString& spec, const QString& moduleName) {
+std::unique_ptr<DatabaseModule> registerDatabaseModule(const QString& spec,
+                                                       const QString& moduleName) {
     std::unique_ptr<DatabaseModule> m(new DatabaseModule);
     m->database_ = Database::open(spec);
     m->module_ = std::make_unique<Component>(nullptr, moduleName, ComponentKind::DataModule);
